@@ -52,6 +52,9 @@ TEST(CommandLine, WorksWithoutADisplay) {
         {{"-h"}, 0, "--language <LANG>", ""},
         {{"--version"}, 0, "tarvix 1.1", ""},
         {{"--bus", "carrier-pigeon"}, 2, "", "carrier-pigeon"},
+        {{"--help"}, 0, "--database <PATH|URL>", ""},
+        {{"--database", "postgresql://lab@server"}, 2, "", "no database name"},
+        {{"--database", "postgresql://lab:secret@server/tarvix"}, 2, "", "~/.pgpass"},
         {{"--bus", "sim", "--config-dir", dir.path()}, 2, "", "no display"},
         {{"--script", recipe.fileName(), "--config-dir", missingFolder}, 0, "", ""},
     };
